@@ -40,6 +40,8 @@ TEST(ProxyUrlTest, EachSchemeGivesItsSocksValueHostPortAndCredentials)
     EXPECT_EQ(four.SOCKS, 2);
     EXPECT_EQ(four.Port, "1");
     EXPECT_TRUE(four.User.empty());
+    // SOCKS 4 knows a user ID, but no password.
+    EXPECT_EQ(Parsed("socks4://id7@10.0.0.1:1").User, "id7");
 }
 
 TEST(ProxyUrlTest, EscapedCredentialsSurviveTheRoundTripAndThePasswordStaysOutOfTheShownForm)
@@ -71,7 +73,7 @@ TEST(ProxyUrlTest, MalformedAddressesAreRefusedWithAMessageNamingThem)
     EXPECT_NE(Refusal("socks5://127.0.0.1:10x").find("port"), std::string::npos);
     EXPECT_NE(Refusal("socks5://:1080").find("no host"), std::string::npos);
     EXPECT_NE(Refusal("socks5://a:b@").find("no host"), std::string::npos);
-    EXPECT_NE(Refusal("socks4://user@127.0.0.1:1080").find("only SOCKS 5"), std::string::npos);
+    EXPECT_NE(Refusal("socks4://user:pw@127.0.0.1:1080").find("only SOCKS 5"), std::string::npos);
     EXPECT_NE(Refusal("socks5://:pw@127.0.0.1:1080").find("empty user"), std::string::npos);
     EXPECT_NE(Refusal("socks5://u%4:pw@127.0.0.1:1080").find("escape"), std::string::npos);
     EXPECT_NE(Refusal("socks5://u:p%zz@127.0.0.1:1080").find("escape"), std::string::npos);
