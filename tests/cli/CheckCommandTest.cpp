@@ -361,14 +361,17 @@ TEST_F(CheckCommandTest, ProxyOptionsReplaceTheConfiguredProxiesAndBadOnesAreRef
     ASSERT_TRUE(first.Started()) << first.Failure();
     ASSERT_TRUE(second.Started()) << second.Failure();
     TReservedPort dead;
+    for (const std::string name : {"p1.com", "p2.com", "p3.com"})
+        Registry.SetAnswer(name, "No match for \"" + name + "\".\r\n");
     const std::string config =
         Config("\n[Proxy]\nUseProxy=1\nSOCKS=0\nServer=127.0.0.1\nPort=" + std::to_string(dead.Port()) + "\n");
     const TProcessResult result =
         Check({"--config", config, "--pause", "5", "--answers", "--format", "json", "--proxy",
                "socks5://127.0.0.1:" + std::to_string(first.Port()), "--proxy",
                "socks5://quarrow:s3cret@127.0.0.1:" + std::to_string(second.Port()), "p1.com", "p2.com", "p3.com"});
-    ASSERT_EQ(result.ExitStatus, 0) << result.Err;
+    ASSERT_EQ(result.ExitStatus, 0) << result.Err << result.Out;
     EXPECT_THAT(result.Out, Not(HasSubstr("RESULT ERROR")));
+    EXPECT_THAT(result.Err, HasSubstr("3 free"));
     EXPECT_THAT(result.Out, HasSubstr("Asked through socks5://127.0.0.1:" + std::to_string(first.Port())));
     EXPECT_THAT(result.Out, HasSubstr("Asked through socks5://quarrow@127.0.0.1:" + std::to_string(second.Port())));
     EXPECT_THAT(result.Out, Not(HasSubstr("s3cret")));
