@@ -5,6 +5,7 @@
 #include "support/HangUpListener.h"
 #include "support/LoopbackSockets.h"
 #include "support/ProcessRunner.h"
+#include "support/SocksDaemons.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -479,6 +480,44 @@ TEST_F(CheckCommandTest, PipesInPlaceOfFilesAreRefusedAtOnce)
         EXPECT_THAT(result.Err, HasSubstr("\"" + fifo + "\": It is not a regular file."));
     }
     EXPECT_EQ(Registry.ConnectionCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// --proxy replaces the configured proxy (here a dead one) by the ones given; a malformed address
+// is refused before anything is asked, with the address in the message.
+TEST_F(CheckCommandTest, ProxyOptionsReplaceTheConfiguredProxiesAndBadOnesAreRefused)
+{
+    TMicrosocksServer first;
+    TMicrosocksServer second("quarrow", "s3cret");
+    ASSERT_TRUE(first.Started()) << first.Failure();
+    ASSERT_TRUE(second.Started()) << second.Failure();
+    TReservedPort dead;
+    for (const std::string name : {"p1.com", "p2.com", "p3.com"})
+        Registry.SetAnswer(name, "No match for \"" + name + "\".\r\n");
+    const std::string config =
+        Config("\n[Proxy]\nUseProxy=1\nSOCKS=0\nServer=127.0.0.1\nPort=" + std::to_string(dead.Port()) + "\n");
+    const TProcessResult result =
+        Check({"--config", config, "--pause", "5", "--answers", "--format", "json", "--proxy",
+               "socks5://127.0.0.1:" + std::to_string(first.Port()), "--proxy",
+               "socks5://quarrow:s3cret@127.0.0.1:" + std::to_string(second.Port()), "p1.com", "p2.com", "p3.com"});
+    ASSERT_EQ(result.ExitStatus, 0) << result.Err << result.Out;
+    EXPECT_THAT(result.Out, Not(HasSubstr("RESULT ERROR")));
+    EXPECT_THAT(result.Err, HasSubstr("3 free"));
+    EXPECT_THAT(result.Out, HasSubstr("Asked through socks5://127.0.0.1:" + std::to_string(first.Port())));
+    EXPECT_THAT(result.Out, HasSubstr("Asked through socks5://quarrow@127.0.0.1:" + std::to_string(second.Port())));
+    EXPECT_THAT(result.Out, Not(HasSubstr("s3cret")));
+    EXPECT_EQ(Registry.ConnectionCount(), 3);
+
+    for (const std::string bad : {"http://127.0.0.1:1080", "socks5://127.0.0.1", "socks4://u:p@127.0.0.1:1"}) {
+        const TProcessResult refused = Check({"--config", config, "--proxy", bad, "p1.com"});
+        EXPECT_EQ(refused.ExitStatus, 2) << bad;
+        EXPECT_THAT(refused.Err, StartsWith("quarrow-cli: check: --proxy: proxy \"" + bad + "\""));
+        EXPECT_EQ(refused.Err.find('\n'), refused.Err.size() - 1) << refused.Err;
+    }
+    EXPECT_EQ(Registry.ConnectionCount(), 3);
 }
 
 } // namespace
