@@ -72,7 +72,8 @@ TEST_F(CheckCommandTest, OneTsvRecordPerNameInTheOrderResultsArrive)
     Registry.SetAnswer("taken.com", "Registrar: Example Registrar, Inc.\r\n"
                                     "Registrar WHOIS Server: whois.example.test\r\n"
                                     "Registry Expiry Date: 2030-05-12T04:00:00Z\r\n");
-    Registry.SetAnswer("bare.com", "Domain Name: BARE.COM\r\nRegistrar:\r\n");
+    // Taken by its name server, with no registrar to show.
+    Registry.SetAnswer("bare.com", "Domain Name: BARE.COM\r\nRegistrar:\r\nName Server: NS1.BARE.COM\r\n");
     Dir.Write("datemask.ini", "yyyy-mm-dd\n");
     const TProcessResult result = Check({"--config", Config(), "--pause", "5", "slow.com", "taken.com", "bare.com"});
     ASSERT_EQ(result.ExitStatus, 0) << result.Err;
@@ -233,6 +234,8 @@ TEST_F(CheckCommandTest, BadUsageExitsWithTwoAndOneLine)
         {"--config", config, "--dns-first", "--dns-server", "localhost", "a.com"},
         {"--config", config, "--dns-server", "127.0.0.1:65536", "a.com"},
         {"--config", config, "--dns-first", "--dns-timeout", "0", "a.com"},
+        {"--config", config, "--dns-first", "--dns-timeout", "60.001", "a.com"},
+        {"--config", config, "--dns-first", "--dns-timeout", "1e-3", "a.com"},
         {"--config", Config("\n[Pref]\nDnsFirst=1\nDnsServer=10.0.0.1:x\n"), "a.com"},
     };
     for (const auto& args : cases) {
@@ -243,6 +246,43 @@ TEST_F(CheckCommandTest, BadUsageExitsWithTwoAndOneLine)
         EXPECT_EQ(result.Out, "");
     }
     EXPECT_EQ(Registry.ConnectionCount(), 0);
+}
+
+// Settings that would be dropped without a word are refused or named, and the DNS stage's
+// switch reads the file's boolean words.
+TEST_F(CheckCommandTest, SettingsThatWouldBeDroppedAreRefusedOrNamed)
+{
+    const std::string config = Config();
+    for (const std::string value : {"61", "1e-3"}) {
+        const TProcessResult refused = Check({"--config", config, "--dns-first", "--dns-timeout", value, "a.com"});
+        EXPECT_EQ(refused.Err, "quarrow-cli: check: --dns-timeout takes a number of seconds from 0.001 to 60 in "
+                               "digits (such as 2 or 0.5), not \"" +
+                                   value + "\"\n");
+    }
+    for (const auto& [option, value] :
+         std::map<std::string, std::string>{{"--dns-server", "127.0.0.1"}, {"--dns-timeout", "5"}}) {
+        const TProcessResult alone = Check({"--config", config, option, value, "a.com"});
+        EXPECT_EQ(alone.ExitStatus, 2);
+        EXPECT_EQ(alone.Err,
+                  "quarrow-cli: check: " + option + " needs --dns-first (or DnsFirst=1 in the configuration file)\n");
+    }
+    EXPECT_EQ(Registry.ConnectionCount(), 0);
+
+    TUnboundServer dns;
+    ASSERT_TRUE(dns.Started()) << dns.Failure();
+    Registry.SetAnswer("free.com", "No match for \"FREE.COM\".\r\n");
+    const std::string wordy =
+        Config("\n[Pref]\nDnsFirst=true\n[ProxyPool]\nProxy1=socks5://alice:S3cr3t@127.0.0.64:1080/x\n");
+    const TProcessResult named =
+        Check({"--config", wordy, "--pause", "1", "--dns-server", dns.Address(), "taken.com", "free.com"});
+    ASSERT_EQ(named.ExitStatus, 0) << named.Err;
+    EXPECT_THAT(named.Out, HasSubstr("taken.com\tNO\t\t\t\ttaken.com\n"));
+    EXPECT_THAT(named.Out, HasSubstr("free.com\tYES\t\t\t\tfree.com\n"));
+    EXPECT_EQ(Registry.RequestCount("taken.com"), 0);
+    EXPECT_THAT(named.Err,
+                HasSubstr("quarrow-cli: check: " + wordy +
+                          ": [ProxyPool] Proxy1 is left out: proxy \"socks5://alice:***@127.0.0.64:1080/x\""));
+    EXPECT_THAT(named.Err, Not(HasSubstr("S3cr3t")));
 }
 
 TEST_F(CheckCommandTest, DnsFirstSettlesDelegatedNamesWithoutWhoisAndNamesTheBadServer)
@@ -260,6 +300,28 @@ TEST_F(CheckCommandTest, DnsFirstSettlesDelegatedNamesWithoutWhoisAndNamesTheBad
     EXPECT_THAT(result.Out, HasSubstr("free.com,YES"));
     EXPECT_EQ(Registry.RequestCount("taken.com"), 0);
     EXPECT_EQ(Registry.RequestCount("free.com"), 1);
+    const std::string ownAddress = "DNS was asked from this machine's own address, not through the proxies";
+    EXPECT_THAT(result.Err, Not(HasSubstr(ownAddress)));
+
+    // Through a proxy only WHOIS goes through it; the summary line says that DNS did not.
+    TMicrosocksServer proxy;
+    ASSERT_TRUE(proxy.Started()) << proxy.Failure();
+    const TProcessResult proxied =
+        Check({"--config", config, "--pause", "1", "--dns-first", "--dns-server", dns.Address(), "--proxy",
+               "socks5://127.0.0.1:" + std::to_string(proxy.Port()), "taken.com", "free.com"});
+    ASSERT_EQ(proxied.ExitStatus, 0) << proxied.Err;
+    EXPECT_THAT(proxied.Err,
+                MatchesRegex("Checked 2 names in [0-9.]+ s: 1 free, 1 taken, 0 errors; " + ownAddress + "\n"));
+    EXPECT_EQ(Registry.RequestCount("free.com"), 2);
+
+    // A resolver that never answers is given up once, in the summary line.
+    TQuietDnsSocket quiet(TQuietDnsSocket::TMode::Silent);
+    const TProcessResult silent = Check({"--config", config, "--pause", "1", "--dns-first", "--dns-server",
+                                         quiet.Address(), "--dns-timeout", "0.2", "free.com"});
+    ASSERT_EQ(silent.ExitStatus, 0) << silent.Err;
+    EXPECT_THAT(silent.Err, HasSubstr("1 free, 0 taken, 0 errors; the DNS server answered none of the first "
+                                      "queries, so the names went to WHOIS without it\n"));
+    EXPECT_EQ(Registry.RequestCount("free.com"), 3);
 
     const TProcessResult bad = Check({"--config", config, "--dns-first", "--dns-server", "127.0.0.1:53x", "a.com"});
     EXPECT_EQ(bad.ExitStatus, 2);
@@ -410,7 +472,7 @@ TEST_F(CheckCommandTest, ClosedOutputIsAWriteErrorAfterTheProjectIsSaved)
 TEST_F(CheckCommandTest, AnswersAreNotKeptOnceTheirRecordsAreOut)
 {
     // 48 answers of 256 KB: 12 MB that only a project has any use for once the records are out.
-    std::string big;
+    std::string big = "Registrar: Example Registrar\r\n";
     while (big.size() < 256 * 1024)
         big += std::string(78, 'x') + "\r\n";
     Registrar.SetDefaultReply({TBehaviour::Answer, big, 0});
@@ -449,6 +511,27 @@ TEST_F(CheckCommandTest, HostileBytesGiveValidJsonAndOneLineTsvRecords)
     EXPECT_EQ(result.Out.find('\x1B'), std::string::npos);
     EXPECT_THAT(result.Out, HasSubstr("Note: a\\x00b\\x01\\x1B[2J\\r\\n"));
     EXPECT_EQ(std::count(result.Out.begin(), result.Out.end(), '\n'), 1);
+}
+
+// Spreadsheets run a cell that starts with "=" or "@": what a host sends is written as text there.
+TEST_F(CheckCommandTest, FormulasFromAHostAreTextInCsvAndTsvAndExactInJson)
+{
+    Registry.SetAnswer("link.com", "Registrar: =HYPERLINK(\"http://x.test\",\"Reg\")\r\n");
+    Registry.SetAnswer("calc.com", "Registrar: @SUM(1+1)*cmd|' /C calc'!A0\r\n");
+    const std::string config = Config();
+    TProcessResult result = Check({"--config", config, "--pause", "1", "--format", "csv", "link.com", "calc.com"});
+    ASSERT_EQ(result.ExitStatus, 0) << result.Err;
+    // Records come as their results arrive: each is looked for on its own.
+    EXPECT_THAT(result.Out,
+                HasSubstr("\r\nlink.com,NO,\"'=HYPERLINK(\"\"http://x.test\"\",\"\"Reg\"\")\",,,link.com\r\n"));
+    EXPECT_THAT(result.Out, HasSubstr("\r\ncalc.com,NO,'@SUM(1+1)*cmd|' /C calc'!A0,,,calc.com\r\n"));
+    result = Check({"--config", config, "--pause", "1", "link.com", "calc.com"});
+    EXPECT_THAT(result.Out, HasSubstr("link.com\tNO\t'=HYPERLINK(\"http://x.test\",\"Reg\")\t\t\tlink.com\n"));
+    EXPECT_THAT(result.Out, HasSubstr("calc.com\tNO\t'@SUM(1+1)*cmd|' /C calc'!A0\t\t\tcalc.com\n"));
+    result = Check({"--config", config, "--pause", "1", "--format", "json", "link.com", "calc.com"});
+    EXPECT_THAT(result.Out, HasSubstr("\"registrar\": \"=HYPERLINK(\\\"http://x.test\\\",\\\"Reg\\\")\""));
+    EXPECT_THAT(result.Out, HasSubstr("\"registrar\": \"@SUM(1+1)*cmd|' /C calc'!A0\""));
+    EXPECT_EQ(Registry.ConnectionCount(), 6);
 }
 
 TEST_F(CheckCommandTest, InternationalNamesReachTheHostInALabelsAndBadOnesNever)
@@ -522,11 +605,20 @@ TEST_F(CheckCommandTest, ProxyOptionsReplaceTheConfiguredProxiesAndBadOnesAreRef
     EXPECT_THAT(result.Out, Not(HasSubstr("s3cret")));
     EXPECT_EQ(Registry.ConnectionCount(), 3);
 
-    for (const std::string bad : {"http://127.0.0.1:1080", "socks5://127.0.0.1", "socks4://u:p@127.0.0.1:1"}) {
+    for (const std::string bad : {"http://127.0.0.1:1080", "socks5://127.0.0.1", "socks4://u@127.0.0.1:1x"}) {
         const TProcessResult refused = Check({"--config", config, "--proxy", bad, "p1.com"});
         EXPECT_EQ(refused.ExitStatus, 2) << bad;
         EXPECT_THAT(refused.Err, StartsWith("quarrow-cli: check: --proxy: proxy \"" + bad + "\""));
         EXPECT_EQ(refused.Err.find('\n'), refused.Err.size() - 1) << refused.Err;
+    }
+    // Whatever is wrong with an address, its password is not echoed.
+    for (const std::string bad : {"socks5://alice:S3cr3t@127.0.0.64", "socks5://alice:S3cr3t@127.0.0.64:1080/x",
+                                  "socks4://alice:S3cr3t@127.0.0.64:1080", "socks5://alice:S3%cr3t@127.0.0.64:1080"}) {
+        const TProcessResult refused = Check({"--config", config, "--proxy", bad, "p1.com"});
+        EXPECT_EQ(refused.ExitStatus, 2) << bad;
+        EXPECT_THAT(refused.Err, StartsWith("quarrow-cli: check: --proxy: proxy \"socks"));
+        EXPECT_THAT(refused.Err, HasSubstr("alice:***@127.0.0.64"));
+        EXPECT_THAT(refused.Err, Not(HasSubstr("S3")));
     }
     EXPECT_EQ(Registry.ConnectionCount(), 3);
 }
