@@ -233,6 +233,8 @@ TEST_F(CheckCommandTest, BadUsageExitsWithTwoAndOneLine)
         {"--config", config, "--dns-first", "--dns-server", "localhost", "a.com"},
         {"--config", config, "--dns-server", "127.0.0.1:65536", "a.com"},
         {"--config", config, "--dns-first", "--dns-timeout", "0", "a.com"},
+        {"--config", config, "--dns-first", "--dns-timeout", "60.001", "a.com"},
+        {"--config", config, "--dns-first", "--dns-timeout", "1e-3", "a.com"},
         {"--config", Config("\n[Pref]\nDnsFirst=1\nDnsServer=10.0.0.1:x\n"), "a.com"},
     };
     for (const auto& args : cases) {
@@ -243,6 +245,43 @@ TEST_F(CheckCommandTest, BadUsageExitsWithTwoAndOneLine)
         EXPECT_EQ(result.Out, "");
     }
     EXPECT_EQ(Registry.ConnectionCount(), 0);
+}
+
+// Settings that would be dropped without a word are refused or named, and the DNS stage's
+// switch reads the file's boolean words.
+TEST_F(CheckCommandTest, SettingsThatWouldBeDroppedAreRefusedOrNamed)
+{
+    const std::string config = Config();
+    for (const std::string value : {"61", "1e-3"}) {
+        const TProcessResult refused = Check({"--config", config, "--dns-first", "--dns-timeout", value, "a.com"});
+        EXPECT_EQ(refused.Err, "quarrow-cli: check: --dns-timeout takes a number of seconds from 0.001 to 60 in "
+                               "digits (such as 2 or 0.5), not \"" +
+                                   value + "\"\n");
+    }
+    for (const auto& [option, value] :
+         std::map<std::string, std::string>{{"--dns-server", "127.0.0.1"}, {"--dns-timeout", "5"}}) {
+        const TProcessResult alone = Check({"--config", config, option, value, "a.com"});
+        EXPECT_EQ(alone.ExitStatus, 2);
+        EXPECT_EQ(alone.Err,
+                  "quarrow-cli: check: " + option + " needs --dns-first (or DnsFirst=1 in the configuration file)\n");
+    }
+    EXPECT_EQ(Registry.ConnectionCount(), 0);
+
+    TUnboundServer dns;
+    ASSERT_TRUE(dns.Started()) << dns.Failure();
+    Registry.SetAnswer("free.com", "No match for \"FREE.COM\".\r\n");
+    const std::string wordy =
+        Config("\n[Pref]\nDnsFirst=true\n[ProxyPool]\nProxy1=socks5://alice:S3cr3t@127.0.0.64:1080/x\n");
+    const TProcessResult named =
+        Check({"--config", wordy, "--pause", "1", "--dns-server", dns.Address(), "taken.com", "free.com"});
+    ASSERT_EQ(named.ExitStatus, 0) << named.Err;
+    EXPECT_THAT(named.Out, HasSubstr("taken.com\tNO\t\t\t\ttaken.com\n"));
+    EXPECT_THAT(named.Out, HasSubstr("free.com\tYES\t\t\t\tfree.com\n"));
+    EXPECT_EQ(Registry.RequestCount("taken.com"), 0);
+    EXPECT_THAT(named.Err,
+                HasSubstr("quarrow-cli: check: " + wordy +
+                          ": [ProxyPool] Proxy1 is left out: proxy \"socks5://alice:***@127.0.0.64:1080/x\""));
+    EXPECT_THAT(named.Err, Not(HasSubstr("S3cr3t")));
 }
 
 TEST_F(CheckCommandTest, DnsFirstSettlesDelegatedNamesWithoutWhoisAndNamesTheBadServer)
@@ -451,6 +490,27 @@ TEST_F(CheckCommandTest, HostileBytesGiveValidJsonAndOneLineTsvRecords)
     EXPECT_EQ(std::count(result.Out.begin(), result.Out.end(), '\n'), 1);
 }
 
+// Spreadsheets run a cell that starts with "=" or "@": what a host sends is written as text there.
+TEST_F(CheckCommandTest, FormulasFromAHostAreTextInCsvAndTsvAndExactInJson)
+{
+    Registry.SetAnswer("link.com", "Registrar: =HYPERLINK(\"http://x.test\",\"Reg\")\r\n");
+    Registry.SetAnswer("calc.com", "Registrar: @SUM(1+1)*cmd|' /C calc'!A0\r\n");
+    const std::string config = Config();
+    TProcessResult result = Check({"--config", config, "--pause", "1", "--format", "csv", "link.com", "calc.com"});
+    ASSERT_EQ(result.ExitStatus, 0) << result.Err;
+    // Records come as their results arrive: each is looked for on its own.
+    EXPECT_THAT(result.Out,
+                HasSubstr("\r\nlink.com,NO,\"'=HYPERLINK(\"\"http://x.test\"\",\"\"Reg\"\")\",,,link.com\r\n"));
+    EXPECT_THAT(result.Out, HasSubstr("\r\ncalc.com,NO,'@SUM(1+1)*cmd|' /C calc'!A0,,,calc.com\r\n"));
+    result = Check({"--config", config, "--pause", "1", "link.com", "calc.com"});
+    EXPECT_THAT(result.Out, HasSubstr("link.com\tNO\t'=HYPERLINK(\"http://x.test\",\"Reg\")\t\t\tlink.com\n"));
+    EXPECT_THAT(result.Out, HasSubstr("calc.com\tNO\t'@SUM(1+1)*cmd|' /C calc'!A0\t\t\tcalc.com\n"));
+    result = Check({"--config", config, "--pause", "1", "--format", "json", "link.com", "calc.com"});
+    EXPECT_THAT(result.Out, HasSubstr("\"registrar\": \"=HYPERLINK(\\\"http://x.test\\\",\\\"Reg\\\")\""));
+    EXPECT_THAT(result.Out, HasSubstr("\"registrar\": \"@SUM(1+1)*cmd|' /C calc'!A0\""));
+    EXPECT_EQ(Registry.ConnectionCount(), 6);
+}
+
 TEST_F(CheckCommandTest, InternationalNamesReachTheHostInALabelsAndBadOnesNever)
 {
     Registry.SetAnswer("xn--strae-oqa.com", "No match for \"XN--STRAE-OQA.COM\".\r\n");
@@ -522,11 +582,20 @@ TEST_F(CheckCommandTest, ProxyOptionsReplaceTheConfiguredProxiesAndBadOnesAreRef
     EXPECT_THAT(result.Out, Not(HasSubstr("s3cret")));
     EXPECT_EQ(Registry.ConnectionCount(), 3);
 
-    for (const std::string bad : {"http://127.0.0.1:1080", "socks5://127.0.0.1", "socks4://u:p@127.0.0.1:1"}) {
+    for (const std::string bad : {"http://127.0.0.1:1080", "socks5://127.0.0.1", "socks4://u@127.0.0.1:1x"}) {
         const TProcessResult refused = Check({"--config", config, "--proxy", bad, "p1.com"});
         EXPECT_EQ(refused.ExitStatus, 2) << bad;
         EXPECT_THAT(refused.Err, StartsWith("quarrow-cli: check: --proxy: proxy \"" + bad + "\""));
         EXPECT_EQ(refused.Err.find('\n'), refused.Err.size() - 1) << refused.Err;
+    }
+    // Whatever is wrong with an address, its password is not echoed.
+    for (const std::string bad : {"socks5://alice:S3cr3t@127.0.0.64", "socks5://alice:S3cr3t@127.0.0.64:1080/x",
+                                  "socks4://alice:S3cr3t@127.0.0.64:1080", "socks5://alice:S3%cr3t@127.0.0.64:1080"}) {
+        const TProcessResult refused = Check({"--config", config, "--proxy", bad, "p1.com"});
+        EXPECT_EQ(refused.ExitStatus, 2) << bad;
+        EXPECT_THAT(refused.Err, StartsWith("quarrow-cli: check: --proxy: proxy \"socks"));
+        EXPECT_THAT(refused.Err, HasSubstr("alice:***@127.0.0.64"));
+        EXPECT_THAT(refused.Err, Not(HasSubstr("S3")));
     }
     EXPECT_EQ(Registry.ConnectionCount(), 3);
 }

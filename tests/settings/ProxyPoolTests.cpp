@@ -77,6 +77,36 @@ TEST(ProxyUrlTest, MalformedAddressesAreRefusedWithAMessageNamingThem)
     EXPECT_NE(Refusal("socks5://:pw@127.0.0.1:1080").find("empty user"), std::string::npos);
     EXPECT_NE(Refusal("socks5://u%4:pw@127.0.0.1:1080").find("escape"), std::string::npos);
     EXPECT_NE(Refusal("socks5://u:p%zz@127.0.0.1:1080").find("escape"), std::string::npos);
+    EXPECT_NE(Refusal("socks5://[::1:1080").find("brackets"), std::string::npos);
+    EXPECT_NE(Refusal("socks5://[::1]").find("brackets"), std::string::npos);
+    EXPECT_NE(Refusal("socks5://[host.test]:1080").find("brackets"), std::string::npos);
+}
+
+// Messages end up in terminals, logs and bug reports: whatever is wrong, the password is not shown.
+TEST(ProxyUrlTest, ARefusalNeverShowsThePassword)
+{
+    for (const std::string bad :
+         {"socks5://alice:S3cr3t@127.0.0.64", "socks5://alice:S3cr3t@127.0.0.64:1080/path",
+          "socks5://alice:S3cr3t@127.0.0.64:1080#x", "socks5://alice:S3cr3t@127.0.0.64:1080?x",
+          "socks4://alice:S3cr3t@127.0.0.64:1080", "socks5://alice:S3cr3t%4@127.0.0.64:1080",
+          "socks5://alice:S3c@r3t@127.0.0.64:x", "http://alice:S3cr3t@127.0.0.64:1080", "alice:S3cr3t@127.0.0.64"}) {
+        const std::string error = Refusal(bad);
+        EXPECT_EQ(error.find("S3c"), std::string::npos) << error;
+        EXPECT_NE(error.find("alice:***@127.0.0.64"), std::string::npos) << error;
+    }
+}
+
+TEST(ProxyUrlTest, AnIPv6AddressIsReadAndRefusedForWhatItIs)
+{
+    EXPECT_NE(Refusal("socks5://u:p@[::1]:1080").find("\"socks5://u:***@[::1]:1080\": proxies are reached over IPv4"),
+              std::string::npos);
+    // Written back in brackets, so that its colons are not taken for the port's.
+    TProxySettings six;
+    six.UseProxy = true;
+    six.Server = "::1";
+    six.Port = "1080";
+    EXPECT_EQ(ProxyUrl(six, false), "socks5://[::1]:1080");
+    EXPECT_NE(ProxyProblem(six).find("over IPv4"), std::string::npos);
 }
 
 TEST(ProxyPoolTest, FurtherProxiesAreStoredInTheirOwnSectionAndFollowTheConnectionPagesProxy)
@@ -91,6 +121,7 @@ TEST(ProxyPoolTest, FurtherProxiesAreStoredInTheirOwnSectionAndFollowTheConnecti
                               Parsed("socks4a://127.0.0.4:1082")});
     // A shorter list replaces the longer one, and the file stays owner-only.
     SaveFurtherProxies(path, {Parsed("socks5://u:p@127.0.0.2:1080"), Parsed("socks4://127.0.0.3:1081")});
+    ini.WriteString("ProxyPool", "Proxy8", "socks5://alice:S3cr3t@127.0.0.64");
     ini.WriteString("ProxyPool", "Proxy9", "not a proxy");
     struct stat info
     {
@@ -102,10 +133,27 @@ TEST(ProxyPoolTest, FurtherProxiesAreStoredInTheirOwnSectionAndFollowTheConnecti
     ASSERT_EQ(settings.FurtherProxies.size(), 2u);
     EXPECT_EQ(settings.FurtherProxies[0].Password, "p");
     EXPECT_EQ(settings.FurtherProxies[1].Server, "127.0.0.3");
+    // The entries left out are named, each with its reason and without its password.
+    ASSERT_EQ(settings.Problems.size(), 2u);
+    EXPECT_EQ(
+        settings.Problems[0].rfind("[ProxyPool] Proxy8 is left out: proxy \"socks5://alice:***@127.0.0.64\" needs a "
+                                   "port",
+                                   0),
+        0u)
+        << settings.Problems[0];
+    EXPECT_EQ(settings.Problems[1].rfind("[ProxyPool] Proxy9 is left out: proxy \"not a proxy\" does not start", 0), 0u)
+        << settings.Problems[1];
     const std::vector<TProxySettings> pool = ProxyPool(settings);
     ASSERT_EQ(pool.size(), 3u);
     EXPECT_EQ(pool[0].Server, "127.0.0.9");
     EXPECT_EQ(pool[2].SOCKS, 2);
+
+    // A proxy listed again is one way out, whatever password the second entry gives.
+    TEngineSettings twice = settings;
+    twice.FurtherProxies.push_back(Parsed("socks5://u:other@127.0.0.2:1080"));
+    twice.FurtherProxies.push_back(Parsed("socks4://127.0.0.9:1080"));
+    twice.FurtherProxies.push_back(pool[0]);
+    EXPECT_EQ(ProxyPool(twice).size(), 4u);
 
     SaveFurtherProxies(path, {});
     EXPECT_FALSE(ini.SectionExists("ProxyPool") && !ini.ReadSection("ProxyPool").empty());
