@@ -77,6 +77,15 @@ TEST(ProxyUrlTest, MalformedAddressesAreRefusedWithAMessageNamingThem)
     EXPECT_NE(Refusal("socks5://:pw@127.0.0.1:1080").find("empty user"), std::string::npos);
     EXPECT_NE(Refusal("socks5://u%4:pw@127.0.0.1:1080").find("escape"), std::string::npos);
     EXPECT_NE(Refusal("socks5://u:p%zz@127.0.0.1:1080").find("escape"), std::string::npos);
+    // SOCKS 5 carries at most 255 bytes of each; the refusal never shows the password.
+    const std::string longPassword(256, 'p');
+    const std::string tooLong = Refusal("socks5://u:" + longPassword + "@127.0.0.1:1080");
+    EXPECT_NE(tooLong.find("socks5://u@127.0.0.1:1080: a user name or password may be at most 255 bytes"),
+              std::string::npos)
+        << tooLong;
+    EXPECT_EQ(tooLong.find("ppp"), std::string::npos);
+    EXPECT_NE(Refusal("socks5://" + std::string(256, 'u') + "@127.0.0.1:1080").find("255"), std::string::npos);
+    EXPECT_EQ(Parsed("socks5://u:" + std::string(255, 'p') + "@127.0.0.1:1080").Password.size(), 255u);
     EXPECT_NE(Refusal("socks5://[::1:1080").find("brackets"), std::string::npos);
     EXPECT_NE(Refusal("socks5://[::1]").find("brackets"), std::string::npos);
     EXPECT_NE(Refusal("socks5://[host.test]:1080").find("brackets"), std::string::npos);
